@@ -2,6 +2,7 @@
 
 #include "foundation/Geometry.h"
 #include "foundation/JsonValue.h"
+#include "foundation/Log.h"
 #include "foundation/Url.h"
 
 TEST(Geometry, RectangleTextRoundTripsAndGarbageIsZero) {
@@ -13,6 +14,14 @@ TEST(Geometry, RectangleTextRoundTripsAndGarbageIsZero) {
     EXPECT_TRUE(rectFromString("").isZero());
     EXPECT_TRUE(rectFromString("garbage").isZero());
     EXPECT_EQ(rectFromString("{{1, 2}}"), (Rect{{1, 2}, {0, 0}}));
+}
+
+TEST(Log, AddressesLoseQueryFragmentAndCredentials) {
+    EXPECT_EQ(Log::address("https://user@mail.example.com:8443/inbox?token=abc#top"),
+              "https://mail.example.com:8443/inbox");
+    EXPECT_EQ(Log::address("https://u:secret@h.example/p").find("secret"), std::string::npos);
+    EXPECT_EQ(Log::address("data:text/plain,private"), "data:");
+    EXPECT_EQ(Log::address("not an address ?q=1"), "(an address)");
 }
 
 TEST(Url, ReadsLikeThePlatformUrlClass) {
